@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// Where the suite database lives: a SQLite file path, or a PostgreSQL URL
+//   postgresql://user[:password]@host[:port]/dbname
+//   postgresql://user@/dbname?host=/socket/dir&port=5432   (local socket)
+struct DatabaseConfig
+{
+    Dialect dialect = Dialect::SQLite;
+    QString path;          // SQLite file
+    QString host;          // PostgreSQL host name or socket directory
+    int port = -1;
+    QString user;
+    QString password;
+    QString name;          // PostgreSQL database name
+
+    // Throws RequestError on an unreadable PostgreSQL URL.
+    static DatabaseConfig parse(const QString &text);
+    // Opens a new connection under the given Qt connection name, configured
+    // for concurrent use (SQLite: WAL journal, busy timeout, foreign keys).
+    // Throws RequestError when the database cannot be opened.
+    QSqlDatabase open(const QString &connectionName) const;
+};
+
+Dialect dialectOf(const QSqlDatabase &db);
+
+// Date-times are stored as TIMESTAMP on PostgreSQL and as ISO text on SQLite.
+// Both accept the same canonical text as a bound value and compare it the
+// same way, so every bound date-time goes through here.
+QString canonicalDateTime(const QDateTime &value);
+// The bound form of a date-time: canonical text, or null when invalid.
+QVariant dateTimeBind(const QDateTime &value);
+// Reads a date-time argument or packet value: ISO text with or without a
+// time part, or null. An invalid text yields an invalid QDateTime and sets
+// *ok to false.
+QDateTime parseDateTime(const QVariant &value, bool *ok = nullptr);
+// A date-time value read from a query (QDateTime on PostgreSQL, text on
+// SQLite) as a QDateTime.
+QDateTime dateTimeFromColumn(const QVariant &value);
