@@ -17,7 +17,7 @@ class TdtmDBGeral
 public:
     // Opens (or reopens) the connection. `database` is either a SQLite file
     // path or a PostgreSQL URL:
-    //   postgresql://user[:password]@host[:port]/dbname[?host=/socket/dir]
+    //   postgresql://user[:password]@host[:port]/dbname[?host=/socket/dir&port=N]
     // Registers the SQL functions the lookup statements need. Throws
     // UserError with the driver's message when the database cannot be opened.
     void Open(const QString &database);
