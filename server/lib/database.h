@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 enum class Dialect { SQLite, PostgreSQL };
@@ -10,6 +11,10 @@ enum class Dialect { SQLite, PostgreSQL };
 // Where the suite database lives: a SQLite file path, or a PostgreSQL URL
 //   postgresql://user[:password]@host[:port]/dbname
 //   postgresql://user@/dbname?host=/socket/dir&port=5432   (local socket)
+//   postgresql://user@host/dbname?sslmode=verify-full&passfile=/etc/entpat/pgpass
+// Without a password in the URL the client library looks in the password
+// file (the passfile parameter, PGPASSFILE or ~/.pgpass), which keeps it out
+// of the process list.
 struct DatabaseConfig
 {
     Dialect dialect = Dialect::SQLite;
@@ -19,6 +24,12 @@ struct DatabaseConfig
     QString user;
     QString password;
     QString name;          // PostgreSQL database name
+    // Further connection parameters of the URL (sslmode, passfile, ...),
+    // as "key=value" pairs for the client library.
+    QStringList connectOptions;
+
+    // The database in words, without any password (for messages and logs).
+    QString describe() const;
 
     // Throws RequestError on an unreadable PostgreSQL URL.
     static DatabaseConfig parse(const QString &text);
