@@ -12,11 +12,15 @@ struct EntPatServerOptions
     // SQLite file path, or postgresql://user[:password]@host[:port]/dbname,
     // or postgresql://user@/dbname?host=/socket/dir&port=5432.
     QString database;
-    // Interface to listen on; anything but loopback requires a token.
+    // Interface to listen on; anything but loopback requires HTTPS.
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 0;                 // 0: any free port (see port())
-    // When not empty, every request must carry "Authorization: Bearer <token>".
-    QString token;
+    // PEM files of the server's certificate (its chain after it) and private
+    // key: both given, the server speaks HTTPS only.
+    QString tlsCertificate;
+    QString tlsKey;
+    // A session (see Login) ends after this long without a call.
+    int sessionIdleSeconds = 12 * 60 * 60;
     // May create the database: a new SQLite file, or the tables of an empty
     // one. Otherwise start() refuses a database that is missing, read-only
     // or without the tables, so a mistyped path never becomes a new one.
@@ -44,6 +48,10 @@ struct EntPatServerOptions
 // {"ok":true,"data":...} or {"ok":false,"error":"..."}; POST /echo answers its
 // arguments as data (a transport baseline); GET /fhir/NutritionOrder and
 // GET /fhir/NutritionIntake answer FHIR searchset Bundles (see fhirroute.h).
+// POST /rdmEntPat/Login with {"args":[operator, password]} answers a session
+// token; every other request must carry "Authorization: Bearer <token>" of a
+// live session (loopback included), or is refused with HTTP 401. The
+// session's operator is the call's operator in the log and the audit trail.
 // Connections are served by the server's own I/O threads and the database
 // work by its database workers
 // (see ConnectionPool, DatabasePool), so the calling thread stays free.
